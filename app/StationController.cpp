@@ -44,9 +44,20 @@ StationController::StationController(StationRecords& records, MapPage& page)
 
 std::string StationController::displayTime(const DateTime& time)
 {
-    FormatableBuffer<64> text;
-    formatDisplayTime(time, text);
-    return text.getText();
+    // A fleet's reports mostly carry the same second: the text of the last one
+    // on this thread saves formatting it again for each of them. The format is
+    // the station's constant.
+    thread_local DateTime lastTime;
+    thread_local std::string lastText;
+    thread_local bool known = false;
+    if (!known || !(time == lastTime)) {
+        FormatableBuffer<64> text;
+        formatDisplayTime(time, text);
+        lastText = text.getText();
+        lastTime = time;
+        known = true;
+    }
+    return lastText;
 }
 
 std::string StationController::coordinateText(double degrees)

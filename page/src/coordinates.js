@@ -3,8 +3,8 @@
 
 // A stored position as the station wrote it (signed degrees, a decimal point); anything
 // else, or a value off the globe, is no position (null): the vehicle keeps the one it has.
+var decimal = /^-?[0-9]+(\.[0-9]+)?$/;
 export function readDegrees(latitude, longitude) {
-    var decimal = /^-?[0-9]+(\.[0-9]+)?$/;
     var lat = String(latitude), lng = String(longitude);
     if (!decimal.test(lat) || !decimal.test(lng)) {
         return null;

@@ -13,7 +13,7 @@ export function ListBox(element) {
     var self = this;
     this.element = element;
     this.counter = 0;
-    this.entries = {};
+    this.entries = new Map();
     // Every entry in the list's order, and those the search keeps.
     this.order = [];
     this.shown = [];
@@ -44,7 +44,8 @@ ListBox.prototype.all = function () {
     return this.order;
 };
 ListBox.prototype.find = function (vehicleID) {
-    return Object.prototype.hasOwnProperty.call(this.entries, vehicleID) ? this.entries[vehicleID] : null;
+    var entry = this.entries.get(vehicleID);
+    return entry === undefined ? null : entry;
 };
 // Puts the window of entries round the view into the document. Cheap when it has not
 // moved: the list asks on every scroll and every change.
@@ -128,7 +129,7 @@ ListBox.prototype.addItem = function (vehicleID, name, position, lastReport) {
     entry.appendChild(entry.timeoutIcon);
     this.setName(entry, name);
 
-    this.entries[vehicleID] = entry;
+    this.entries.set(vehicleID, entry);
     this.order.push(entry);
     entry.shownAt = -1;
     if (this.matches(entry)) {
@@ -229,7 +230,7 @@ ListBox.prototype.removeItem = function (vehicleID) {
     if (entry.nameLabel.showsTooltip || entry.eventIcon.showsTooltip) {
         global.tooltip.DeleteItem();
     }
-    delete this.entries[vehicleID];
+    this.entries.delete(vehicleID);
     this.order.splice(this.order.indexOf(entry), 1);
     if (entry.parentNode) {
         this.element.removeChild(entry);
